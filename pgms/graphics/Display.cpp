@@ -209,6 +209,10 @@ void Take_Overview_Shapes(float sx, float sy) {
     pending.push_back(r);
   }
   if (pending.empty()) return;
+  // Hundreds of masks are made device textures and let go again, round by
+  // round: the memory of one round serves the next (and goes back to the
+  // system at the end).
+  TLarge_Memory_Reuse reuse;
   const std::int32_t scratch = g_tg_texture_list->m_Create_Flexible_Texture(
       DISPLAY_OVERVIEW_WIDTH, DISPLAY_OVERVIEW_HEIGHT, INTERFACE_GROUP, KEY_NONE);
   const TGTexture* target = g_tg_texture_list->m_Get_Texture(scratch);
@@ -315,9 +319,6 @@ void Take_Overview_Shapes(float sx, float sy) {
   G_Release_Surface(surface);
   G_Release_Surface(kept);
   g_tg_texture_list->m_Unload_Texture(scratch);
-  // The full masks' device textures just let go are mostly blocks of the
-  // heap: their memory goes back now.
-  Large_Memory_Trim_Heap();
 }
 
 // A region onto the overview: from its kept shape, else from its picture.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include <jerror.h>
@@ -455,8 +456,51 @@ void Jpeg_Dest_Error_Exit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-const char* Jpeg_Encode_Into(const TImage* image, int quality, std::uint8_t** buffer, unsigned long* length,
-                             std::uint8_t* line, TJpeg_Dest_Error* err, jpeg_compress_struct* cinfo) {
+// The encoder's output goes through a buffer of fixed size to a sink (a
+// string being filled, or a file being written), never into one block grown
+// by doubling: a section of the map at full quality is a few megabytes, and
+// every doubling would copy it all into fresh memory again.
+struct TJpeg_Sink_Dest {
+  jpeg_destination_mgr mgr;
+  const std::function<bool(const std::uint8_t*, std::size_t)>* sink;
+  bool failed;
+  std::uint8_t buffer[1 << 16];
+};
+
+void Jpeg_Sink_Init(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TJpeg_Sink_Dest*>(cinfo->dest);
+  dest->mgr.next_output_byte = dest->buffer;
+  dest->mgr.free_in_buffer = sizeof dest->buffer;
+}
+
+void Jpeg_Sink_Flush(TJpeg_Sink_Dest* dest, std::size_t used) {
+  // No exception may cross the library's C frames: a sink that throws has
+  // failed like one that says so.
+  if (used > 0 && !dest->failed) {
+    try {
+      if (!(*dest->sink)(dest->buffer, used)) dest->failed = true;
+    } catch (...) {
+      dest->failed = true;
+    }
+  }
+  dest->mgr.next_output_byte = dest->buffer;
+  dest->mgr.free_in_buffer = sizeof dest->buffer;
+}
+
+boolean Jpeg_Sink_Empty(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TJpeg_Sink_Dest*>(cinfo->dest);
+  // Called when the whole buffer is full, whatever free_in_buffer says.
+  Jpeg_Sink_Flush(dest, sizeof dest->buffer);
+  return TRUE;
+}
+
+void Jpeg_Sink_Term(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<TJpeg_Sink_Dest*>(cinfo->dest);
+  Jpeg_Sink_Flush(dest, sizeof dest->buffer - dest->mgr.free_in_buffer);
+}
+
+const char* Jpeg_Encode_Into(const TImage* image, int quality, TJpeg_Sink_Dest* dest, std::uint8_t* line,
+                             TJpeg_Dest_Error* err, jpeg_compress_struct* cinfo) {
   cinfo->err = jpeg_std_error(&err->mgr);
   err->mgr.error_exit = Jpeg_Dest_Error_Exit;
   err->text[0] = 0;
@@ -465,7 +509,10 @@ const char* Jpeg_Encode_Into(const TImage* image, int quality, std::uint8_t** bu
     return err->text[0] ? err->text : "JPEG encoding failed";
   }
   jpeg_create_compress(cinfo);
-  jpeg_mem_dest(cinfo, buffer, length);
+  dest->mgr.init_destination = Jpeg_Sink_Init;
+  dest->mgr.empty_output_buffer = Jpeg_Sink_Empty;
+  dest->mgr.term_destination = Jpeg_Sink_Term;
+  cinfo->dest = &dest->mgr;
   cinfo->image_width = JDIMENSION(image->width);
   cinfo->image_height = JDIMENSION(image->height);
   cinfo->input_components = 3;
@@ -485,7 +532,32 @@ const char* Jpeg_Encode_Into(const TImage* image, int quality, std::uint8_t** bu
   }
   jpeg_finish_compress(cinfo);
   jpeg_destroy_compress(cinfo);
-  return nullptr;
+  return dest->failed ? "JPEG data could not be written" : nullptr;
+}
+
+// Encodes `image` into `sink`, which takes the bytes in order and says
+// whether it could; false (with the reason in `error`) when it could not.
+bool JPEG_Encode_To(const TImage& image, int quality, const std::function<bool(const std::uint8_t*, std::size_t)>& sink,
+                    std::string* error) {
+  if (image.Empty()) {
+    if (error) *error = "Empty picture";
+    return false;
+  }
+  if (quality < 1) quality = 1;
+  if (quality > 100) quality = 100;
+  std::vector<std::uint8_t> line(std::size_t(image.width) * 3);
+  auto dest = std::make_unique<TJpeg_Sink_Dest>();
+  dest->sink = &sink;
+  dest->failed = false;
+  TJpeg_Dest_Error err;
+  jpeg_compress_struct cinfo;
+  const char* why = Jpeg_Encode_Into(&image, quality, dest.get(), line.data(), &err, &cinfo);
+  if (why) {
+    if (error) *error = why;
+    return false;
+  }
+  if (error) error->clear();
+  return true;
 }
 
 }  // namespace
@@ -505,27 +577,15 @@ bool JPEG_Decode(const void* data, std::size_t size, TImage& image, std::string*
 
 bool JPEG_Encode(const TImage& image, int quality, std::string& out, std::string* error) {
   out.clear();
-  if (image.Empty()) {
-    if (error) *error = "Empty picture";
-    return false;
-  }
-  if (quality < 1) quality = 1;
-  if (quality > 100) quality = 100;
-  std::vector<std::uint8_t> line(std::size_t(image.width) * 3);
-  std::uint8_t* buffer = nullptr;
-  unsigned long length = 0;
-  TJpeg_Dest_Error err;
-  jpeg_compress_struct cinfo;
-  const char* why = Jpeg_Encode_Into(&image, quality, &buffer, &length, line.data(), &err, &cinfo);
-  if (buffer) {
-    if (!why) out.assign(reinterpret_cast<const char*>(buffer), length);
-    std::free(buffer);
-  }
-  if (why) {
-    if (error) *error = why;
-    return false;
-  }
-  return true;
+  const bool done = JPEG_Encode_To(
+      image, quality,
+      [&out](const std::uint8_t* bytes, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(bytes), size);
+        return true;
+      },
+      error);
+  if (!done) out.clear();
+  return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -735,7 +795,20 @@ bool Image_Write_BMP_1_Rows(const std::string& path, std::int32_t width, std::in
 }
 
 bool Image_Write_JPEG(const std::string& path, const TImage& image, int quality) {
-  std::string bytes;
-  if (!JPEG_Encode(image, quality, bytes)) return false;
-  return Write_Bytes(path, bytes);
+  // Written as it is encoded: no copy of the whole file is made in memory.
+  if (image.Empty()) return false;
+  std::ofstream out = Open_Fresh(path);
+  if (!out) return false;
+  const bool done = JPEG_Encode_To(
+      image, quality,
+      [&out](const std::uint8_t* bytes, std::size_t size) {
+        out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+        return bool(out);
+      },
+      nullptr);
+  out.close();
+  if (done && out) return true;
+  std::error_code ec;
+  std::filesystem::remove(Native_Path(path), ec);
+  return false;
 }

@@ -2,7 +2,10 @@
 #include "Large_Memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,12 +75,64 @@ void Large_Memory_Populate(void* data, std::size_t bytes) {
 #endif
 }
 
+namespace {
+// The heap's bound for blocks of their own pages as set by
+// Large_Memory_Own_Pages_From (0: the library's own, moving bound), and the
+// library's default bound for giving back the top of the heap.
+std::size_t Own_Pages_Bound = 0;
+constexpr int Default_Trim_Bound = 128 * 1024;
+}  // namespace
+
 void Large_Memory_Own_Pages_From(std::size_t bytes) {
 #if defined(M_MMAP_THRESHOLD) && !defined(GLOBARCH_LARGE_FROM_HEAP)
-  ::mallopt(M_MMAP_THRESHOLD, int(std::min<std::size_t>(bytes, std::size_t(32) << 20)));
+  Own_Pages_Bound = std::min<std::size_t>(bytes, std::size_t(32) << 20);
+  ::mallopt(M_MMAP_THRESHOLD, int(Own_Pages_Bound));
 #else
   (void)bytes;
 #endif
+}
+
+void Large_Memory_Restart_For_Huge_Pages(char** argv) {
+#if defined(__GLIBC__) && !defined(GLOBARCH_LARGE_FROM_HEAP)
+  constexpr const char* Setting = "glibc.malloc.hugetlb=1";
+  const char* before = std::getenv("GLIBC_TUNABLES");
+  const std::string tunables = before ? before : "";
+  if (tunables.find("glibc.malloc.hugetlb") != std::string::npos) return;
+  // Only where huge pages go to memory that asks for them ("[madvise]").
+  std::FILE* mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+  if (!mode) return;
+  char text[128] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, mode);
+  std::fclose(mode);
+  if (got == 0 || std::strstr(text, "[madvise]") == nullptr) return;
+  const std::string wanted = tunables.empty() ? std::string(Setting) : tunables + ":" + Setting;
+  if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  // Not started again: go on as we are, with the environment as it was.
+  if (before)
+    ::setenv("GLIBC_TUNABLES", before, 1);
+  else
+    ::unsetenv("GLIBC_TUNABLES");
+#else
+  (void)argv;
+#endif
+}
+
+TLarge_Memory_Reuse::TLarge_Memory_Reuse() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && !defined(GLOBARCH_LARGE_FROM_HEAP)
+  // The largest bound the library takes; blocks above it keep their own pages.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
+TLarge_Memory_Reuse::~TLarge_Memory_Reuse() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && !defined(GLOBARCH_LARGE_FROM_HEAP)
+  // A bound of 128 KB is the library's own starting one.
+  ::mallopt(M_MMAP_THRESHOLD, Own_Pages_Bound ? int(Own_Pages_Bound) : 128 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, Default_Trim_Bound);
+#endif
+  Large_Memory_Trim_Heap();
 }
 
 void Large_Memory_Trim_Heap() {

@@ -37,6 +37,32 @@ void Large_Memory_Discard(void* data, std::size_t bytes);
 // where the library has no such setting.
 void Large_Memory_Own_Pages_From(std::size_t bytes);
 
+// Has the C library ask for huge pages for all the heap memory it takes
+// from the system, its large blocks included (device textures of the
+// software renderer, decoded pictures), where the system gives huge pages
+// only to memory that asks for them. The library reads that setting only
+// when a program starts, so the program is started again in its own place
+// (same process, same arguments) with the setting added to its
+// environment; it returns when that is not needed (already set, huge pages
+// given always or never, heap under the sanitizers) or cannot be done. To
+// be called first thing in main.
+void Large_Memory_Restart_For_Huge_Pages(char** argv);
+
+// While one lives, blocks freed are kept by the heap for the next ones
+// asked for, whatever their size, instead of going back to the system: for
+// a run of many blocks of a few megabytes made and let go one after the
+// other (device textures made only to be drawn once), which would otherwise
+// each be fresh memory paid for page by page. When it ends, the heap's
+// settings are as before and its free pages go back to the system.
+// Not to be nested; nothing happens where the library has no such settings.
+class TLarge_Memory_Reuse {
+public:
+  TLarge_Memory_Reuse();
+  ~TLarge_Memory_Reuse();
+  TLarge_Memory_Reuse(const TLarge_Memory_Reuse&) = delete;
+  TLarge_Memory_Reuse& operator=(const TLarge_Memory_Reuse&) = delete;
+};
+
 // Gives the heap's free pages back to the system: after many blocks of a
 // few hundred kilobytes were freed at once (textures let go), they would
 // otherwise stay the program's memory until the heap reuses them. Nothing

@@ -9,6 +9,9 @@
 #include "Large_Memory.h"
 
 int main(int argc, char** argv) {
+  // Large blocks of fresh memory (the software renderer's textures above
+  // all) cost far less in huge pages; this may start the program again.
+  Large_Memory_Restart_For_Huge_Pages(argv);
   // Pictures of a megabyte or more (world sections, masks, decoded files)
   // give their memory back when they go.
   Large_Memory_Own_Pages_From(std::size_t(1) << 20);

@@ -908,10 +908,11 @@ bool TMap::m_Create_Terrain_Map(bool write_whole) {
     const std::int32_t i = column * rows + band;
     auto section = std::make_shared<TImage>();
     // The section's pixels are appended row by row into room taken at once
-    // (not filled first and then overwritten).
+    // (not filled first and then overwritten) and backed by the system in
+    // one go, not page by page as the rows arrive.
     section->width = section->height = Map_Section_Pixels;
     std::vector<std::uint32_t>& pixels = section->pixels;
-    pixels.reserve(std::size_t(Map_Section_Pixels) * std::size_t(Map_Section_Pixels));
+    Large_Vector_Reserve(pixels, std::size_t(Map_Section_Pixels) * std::size_t(Map_Section_Pixels));
     const std::int32_t left = column * Map_Section_Pixels, top = band * Map_Section_Pixels;
     const std::int32_t w = std::min(Map_Section_Pixels, map.width - left);
     const std::int32_t h = std::min(Map_Section_Pixels, map.height - top);

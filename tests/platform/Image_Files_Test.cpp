@@ -574,6 +574,31 @@ TEST(Image_Files, Bmp24WrittenByRowsMatchesTheWholePictureWriter) {
   EXPECT_FALSE(Image_Write_BMP_24_Rows(dir.design() + "none\\rows.bmp", 2, 2, [](std::int32_t, std::uint32_t*) {}));
 }
 
+// A JPEG file is written as it is encoded, through a buffer far smaller
+// than a large picture's file: the file holds the very bytes of the
+// in-memory encoder, and a path that cannot be written is a failure that
+// leaves no file.
+TEST(Image_Files, JpegWrittenToAFileMatchesTheEncodedBytes) {
+  TTemp_Dir dir;
+  std::mt19937 rng(11);
+  TImage noise;
+  noise.Set_Size(640, 480);
+  for (std::uint32_t& p : noise.pixels) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+  for (const TImage& img : {Sample_Image(1, 1), Sample_Image(33, 17), noise}) {
+    SCOPED_TRACE(img.width);
+    std::string expected;
+    ASSERT_TRUE(JPEG_Encode(img, 100, expected));
+    ASSERT_TRUE(Image_Write_JPEG(dir.design() + "pic.jpg", img, 100));
+    EXPECT_EQ(Read_File(dir.path() / "pic.jpg"), expected);
+  }
+  std::string big;
+  ASSERT_TRUE(JPEG_Encode(noise, 100, big));
+  EXPECT_GT(big.size(), std::size_t(1) << 17);  // several rounds of the writer's buffer
+  EXPECT_FALSE(Image_Write_JPEG(dir.design() + "none\\pic.jpg", noise, 100));
+  EXPECT_FALSE(Image_Write_JPEG(dir.design() + "empty.jpg", TImage{}, 100));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.jpg"));
+}
+
 // The pictures kept from fuzzing (fuzz/reproducers/image) are each read as
 // the game reads a picture file and refused cleanly, with a reason and no
 // picture. Their cost is measured by bench/Image_Refusal_Bench.
