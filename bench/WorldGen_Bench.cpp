@@ -228,7 +228,9 @@ void Generate(const std::string& type_name, std::uint32_t seed, double (&ms)[Fig
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
-  // As in the game: large blocks give their memory back when freed.
+  // As in the game: the heap in huge pages where the system gives them on
+  // request, and large blocks give their memory back when freed.
+  Large_Memory_Restart_For_Huge_Pages(argv);
   Large_Memory_Own_Pages_From(std::size_t(1) << 20);
   const double cpu_start = Cpu_Millis();
   const Clock::time_point process_start = Clock::now();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +74,7 @@ void Large_Memory_Populate(void* data, std::size_t bytes) {
 #endif
 }
 
+#if defined(M_MMAP_THRESHOLD) && !defined(GLOBARCH_LARGE_FROM_HEAP)
 namespace {
 // The heap's bound for blocks of their own pages as set by
 // Large_Memory_Own_Pages_From (0: the library's own, moving bound), and the
@@ -82,6 +82,7 @@ namespace {
 std::size_t Own_Pages_Bound = 0;
 constexpr int Default_Trim_Bound = 128 * 1024;
 }  // namespace
+#endif
 
 void Large_Memory_Own_Pages_From(std::size_t bytes) {
 #if defined(M_MMAP_THRESHOLD) && !defined(GLOBARCH_LARGE_FROM_HEAP)
@@ -92,25 +93,30 @@ void Large_Memory_Own_Pages_From(std::size_t bytes) {
 #endif
 }
 
+std::string Large_Memory_Huge_Page_Settings(const std::string& settings, const std::string& mode) {
+  constexpr const char* Setting = "glibc.malloc.hugetlb=1";
+  if (settings.find("glibc.malloc.hugetlb") != std::string::npos) return {};
+  // Only where huge pages go to memory that asks for them.
+  if (mode.find("[madvise]") == std::string::npos) return {};
+  return settings.empty() ? std::string(Setting) : settings + ":" + Setting;
+}
+
 void Large_Memory_Restart_For_Huge_Pages(char** argv) {
 #if defined(__GLIBC__) && !defined(GLOBARCH_LARGE_FROM_HEAP)
-  constexpr const char* Setting = "glibc.malloc.hugetlb=1";
-  const char* before = std::getenv("GLIBC_TUNABLES");
-  const std::string tunables = before ? before : "";
-  if (tunables.find("glibc.malloc.hugetlb") != std::string::npos) return;
-  // Only where huge pages go to memory that asks for them ("[madvise]").
-  std::FILE* mode = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-  if (!mode) return;
+  const char* now = std::getenv("GLIBC_TUNABLES");
+  const bool had = now != nullptr;
+  const std::string before = had ? now : "";
+  std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+  if (!file) return;
   char text[128] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, mode);
-  std::fclose(mode);
-  if (got == 0 || std::strstr(text, "[madvise]") == nullptr) return;
-  const std::string wanted = tunables.empty() ? std::string(Setting) : tunables + ":" + Setting;
-  if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const std::string wanted = Large_Memory_Huge_Page_Settings(before, std::string(text, got));
+  if (wanted.empty() || ::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
   ::execv("/proc/self/exe", argv);
   // Not started again: go on as we are, with the environment as it was.
-  if (before)
-    ::setenv("GLIBC_TUNABLES", before, 1);
+  if (had)
+    ::setenv("GLIBC_TUNABLES", before.c_str(), 1);
   else
     ::unsetenv("GLIBC_TUNABLES");
 #else

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -47,6 +48,11 @@ void Large_Memory_Own_Pages_From(std::size_t bytes);
 // given always or never, heap under the sanitizers) or cannot be done. To
 // be called first thing in main.
 void Large_Memory_Restart_For_Huge_Pages(char** argv);
+// What that start asks for: the C library's settings (GLIBC_TUNABLES) to
+// start again with, given those of now and the system's huge-page mode
+// (the text of /sys/kernel/mm/transparent_hugepage/enabled); empty when
+// there is no need.
+std::string Large_Memory_Huge_Page_Settings(const std::string& settings, const std::string& mode);
 
 // While one lives, blocks freed are kept by the heap for the next ones
 // asked for, whatever their size, instead of going back to the system: for
