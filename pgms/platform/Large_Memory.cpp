@@ -101,7 +101,24 @@ std::string Large_Memory_Huge_Page_Settings(const std::string& settings, const s
   return settings.empty() ? std::string(Setting) : settings + ":" + Setting;
 }
 
+const char* const Large_Memory_Given_Settings_Name = "GLOBARCH_GIVEN_GLIBC_TUNABLES";
+
+bool Large_Memory_Restore_Given_Settings() {
+  const char* given = std::getenv(Large_Memory_Given_Settings_Name);
+  if (!given) return false;
+  // The library has read its settings by now; what it was given goes back
+  // ("+" and the settings, or "-" when there were none).
+  const std::string kept = given;
+  if (kept.size() > 0 && kept[0] == '+')
+    ::setenv("GLIBC_TUNABLES", kept.c_str() + 1, 1);
+  else
+    ::unsetenv("GLIBC_TUNABLES");
+  ::unsetenv(Large_Memory_Given_Settings_Name);
+  return true;
+}
+
 void Large_Memory_Restart_For_Huge_Pages(char** argv) {
+  if (Large_Memory_Restore_Given_Settings()) return;
 #if defined(__GLIBC__) && !defined(GLOBARCH_LARGE_FROM_HEAP)
   const char* now = std::getenv("GLIBC_TUNABLES");
   const bool had = now != nullptr;
@@ -112,13 +129,12 @@ void Large_Memory_Restart_For_Huge_Pages(char** argv) {
   const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
   std::fclose(file);
   const std::string wanted = Large_Memory_Huge_Page_Settings(before, std::string(text, got));
-  if (wanted.empty() || ::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
+  if (wanted.empty()) return;
+  if (::setenv(Large_Memory_Given_Settings_Name, had ? ("+" + before).c_str() : "-", 1) == 0 &&
+      ::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) == 0)
+    ::execv("/proc/self/exe", argv);
   // Not started again: go on as we are, with the environment as it was.
-  if (had)
-    ::setenv("GLIBC_TUNABLES", before.c_str(), 1);
-  else
-    ::unsetenv("GLIBC_TUNABLES");
+  Large_Memory_Restore_Given_Settings();
 #else
   (void)argv;
 #endif

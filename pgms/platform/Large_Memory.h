@@ -46,8 +46,16 @@ void Large_Memory_Own_Pages_From(std::size_t bytes);
 // (same process, same arguments) with the setting added to its
 // environment; it returns when that is not needed (already set, huge pages
 // given always or never, heap under the sanitizers) or cannot be done. To
-// be called first thing in main.
+// be called first thing in main. In the program started again, the
+// environment is put back as it was given, so that what the program starts
+// in turn (the viewer of the manual) does not inherit the setting.
 void Large_Memory_Restart_For_Huge_Pages(char** argv);
+// The name of the environment variable that carries the settings the
+// program was given across that start, and the part of it that puts them
+// back: true when the program was started again (and the environment is now
+// as it was given).
+extern const char* const Large_Memory_Given_Settings_Name;
+bool Large_Memory_Restore_Given_Settings();
 // What that start asks for: the C library's settings (GLIBC_TUNABLES) to
 // start again with, given those of now and the system's huge-page mode
 // (the text of /sys/kernel/mm/transparent_hugepage/enabled); empty when

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -30,6 +31,52 @@ TEST(Large_Memory, HugePageSettingsAreAddedOnlyWhereTheyHelp) {
     SCOPED_TRACE(std::string(c.settings) + " / " + c.mode);
     EXPECT_EQ(Large_Memory_Huge_Page_Settings(c.settings, c.mode), c.wanted);
   }
+}
+
+// In the program started again, the settings it was given are put back,
+// so that what it starts does not inherit the added one; a program that was
+// not started again keeps its environment as it is.
+TEST(Large_Memory, TheGivenSettingsArePutBackAfterTheStart) {
+  struct TCase {
+    const char* carried;  // nullptr: not started again
+    const char* now;
+    bool restarted;
+    const char* after;  // nullptr: unset
+  };
+  const TCase cases[] = {
+      {"-", "glibc.malloc.hugetlb=1", true, nullptr},
+      {"+glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", true,
+       "glibc.malloc.arena_max=2"},
+      {"+", "glibc.malloc.hugetlb=1", true, ""},
+      {nullptr, "glibc.malloc.arena_max=4", false, "glibc.malloc.arena_max=4"},
+      {nullptr, nullptr, false, nullptr},
+  };
+  const char* outer = std::getenv("GLIBC_TUNABLES");
+  const std::string outer_value = outer ? outer : "";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.carried ? c.carried : "(not started again)");
+    if (c.carried)
+      ::setenv(Large_Memory_Given_Settings_Name, c.carried, 1);
+    else
+      ::unsetenv(Large_Memory_Given_Settings_Name);
+    if (c.now)
+      ::setenv("GLIBC_TUNABLES", c.now, 1);
+    else
+      ::unsetenv("GLIBC_TUNABLES");
+    EXPECT_EQ(Large_Memory_Restore_Given_Settings(), c.restarted);
+    const char* after = std::getenv("GLIBC_TUNABLES");
+    if (c.after) {
+      ASSERT_NE(after, nullptr);
+      EXPECT_STREQ(after, c.after);
+    } else {
+      EXPECT_EQ(after, nullptr);
+    }
+    EXPECT_EQ(std::getenv(Large_Memory_Given_Settings_Name), nullptr);
+  }
+  if (outer)
+    ::setenv("GLIBC_TUNABLES", outer_value.c_str(), 1);
+  else
+    ::unsetenv("GLIBC_TUNABLES");
 }
 
 // Blocks made and let go one after the other while the heap keeps freed
