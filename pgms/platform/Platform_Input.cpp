@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Image_Files.h"
@@ -227,8 +228,29 @@ double Platform_Seconds() {
 
 void Platform_Sleep_Ms(std::uint32_t ms) { SDL_Delay(ms); }
 
+bool Platform_Start_Video(std::string* why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "offscreen" && name != "dummy") return true;
+  // SDL_VIDEODRIVER may list several, separated by commas.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  for (const char* entry = asked; entry && *entry;) {
+    const char* end = std::strchr(entry, ',');
+    const std::size_t length = end ? std::size_t(end - entry) : std::strlen(entry);
+    if (length == name.size() && SDL_strncasecmp(entry, name.c_str(), length) == 0) return true;
+    entry = end ? end + 1 : nullptr;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (why) *why = "no display; DISPLAY and WAYLAND_DISPLAY name none that answers";
+  return false;
+}
+
 bool Platform_Desktop_Size(std::int32_t& width, std::int32_t& height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!Platform_Start_Video()) return false;
   SDL_DisplayMode mode{};
   const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
   if (ok) {
@@ -253,7 +275,7 @@ bool Platform_Open_Document(const std::string& native_path_or_url) {
 }
 
 TPicture_Window::TPicture_Window(const std::string& title, std::int32_t width, std::int32_t height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  if (!Platform_Start_Video()) return;
   SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_BORDERLESS);
   if (!w) {

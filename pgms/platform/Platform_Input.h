@@ -97,6 +97,12 @@ void Platform_Set_Pointer_From_Script_Only(bool on);
 // Seconds since an arbitrary start, from the high-resolution counter.
 double Platform_Seconds();
 void Platform_Sleep_Ms(std::uint32_t ms);
+// Takes a hold on SDL's video part for windows a player sees; given back
+// with SDL_QuitSubSystem(SDL_INIT_VIDEO). Without a display SDL falls back
+// to video that draws into memory only ("offscreen", "dummy"): a game
+// started there would run on unseen, so that is refused (false, the reason
+// in `why`, no hold taken) unless SDL_VIDEODRIVER names that video itself.
+bool Platform_Start_Video(std::string* why = nullptr);
 // The size of the first display's desktop; false without a display.
 bool Platform_Desktop_Size(std::int32_t& width, std::int32_t& height);
 // Shows or hides the system's mouse pointer over the game's windows.

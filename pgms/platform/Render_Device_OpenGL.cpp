@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform_Input.h"
 #include "Render_Device_Base.h"
 
 namespace {
@@ -230,8 +231,8 @@ TRender_Device_OpenGL::~TRender_Device_OpenGL() {
 }
 
 HRESULT TRender_Device_OpenGL::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Set_Last_Error("SDL video", SDL_GetError());
+  if (std::string why; !Platform_Start_Video(&why)) {
+    Set_Last_Error("SDL video", why.c_str());
     return DXUTERR_NODIRECT3D;
   }
   f_video = true;
@@ -762,8 +763,8 @@ private:
 }  // namespace
 
 std::unique_ptr<TRender_System> Create_OpenGL_Render_System() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Set_Last_Error("SDL video", SDL_GetError());
+  if (std::string why; !Platform_Start_Video(&why)) {
+    Set_Last_Error("SDL video", why.c_str());
     return nullptr;
   }
   if (SDL_GetNumVideoDisplays() < 1) {

@@ -4,11 +4,17 @@
 // tests are skipped.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Platform_Input.h"
 #include "Render_Device_Headless.h"
 #include "Render_Device_OpenGL.h"
 
@@ -364,6 +370,51 @@ void Draw_Lines(TRender_Device& d, TScene_Result& out) {
 }
 
 }  // namespace
+
+namespace {
+// In a process of its own (SDL chooses its video once a process), with no
+// display named: starts the platform's video with `asked` as
+// SDL_VIDEODRIVER (nullptr: none), then the OpenGL system, and writes what
+// came of both to standard error before it ends.
+[[noreturn]] void Start_Video_Without_A_Display(const char* asked) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) ::unsetenv(name);
+  if (asked)
+    ::setenv("SDL_VIDEODRIVER", asked, 1);
+  else
+    ::unsetenv("SDL_VIDEODRIVER");
+  std::string why;
+  const bool started = Platform_Start_Video(&why);
+  const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+  std::fprintf(stderr, "started=%d driver=%s held=%d why=%s\n", int(started), driver ? driver : "-",
+               int(SDL_WasInit(SDL_INIT_VIDEO) != 0), why.c_str());
+  if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!asked) {
+    const std::unique_ptr<TRender_System> system = Create_Render_System(TRender_System_Kind::OpenGL);
+    std::fprintf(stderr, "system=%d error=%s\n", int(system != nullptr), OpenGL_Last_Error().c_str());
+  }
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+}  // namespace
+
+// Without a display SDL falls back to video that draws into memory only:
+// the game's windows are refused there, with the reason, rather than run
+// on where nobody sees them; that video is taken only when asked for by
+// name (alone or in a list).
+TEST(Render_Device_OpenGL, WithoutADisplayNoWindowOpensUnlessInMemoryVideoIsAskedFor) {
+  if (std::filesystem::exists("/dev/dri"))
+    GTEST_SKIP() << "this machine has a screen of its own: SDL may draw to it without a display server";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Start_Video_Without_A_Display(nullptr), testing::ExitedWithCode(0),
+              "started=0 driver=- held=0 why=no display; .*\n"
+              "system=0 error=SDL video: no display");
+  EXPECT_EXIT(Start_Video_Without_A_Display("offscreen"), testing::ExitedWithCode(0),
+              "started=1 driver=offscreen held=1 why=\n");
+  EXPECT_EXIT(Start_Video_Without_A_Display("dummy"), testing::ExitedWithCode(0),
+              "started=1 driver=dummy held=1 why=\n");
+  EXPECT_EXIT(Start_Video_Without_A_Display("x11,OFFSCREEN"), testing::ExitedWithCode(0),
+              "started=1 driver=offscreen held=1 why=\n");
+}
 
 TEST(Render_Device_OpenGL, SystemListsAdaptersAndFormats) {
   if (!Display_Available()) GTEST_SKIP() << "no display: OpenGL device not tested";
