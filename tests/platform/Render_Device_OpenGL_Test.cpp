@@ -369,9 +369,6 @@ void Draw_Lines(TRender_Device& d, TScene_Result& out) {
   Check(d.Read_Surface(d.Get_BackBuffer_Surface(), w, h, out.back), "Read_Surface back");
 }
 
-}  // namespace
-
-namespace {
 // In a process of its own (SDL chooses its video once a process), with no
 // display named: starts the platform's video with `asked` as
 // SDL_VIDEODRIVER (nullptr: none), then the OpenGL system, and writes what
@@ -404,6 +401,9 @@ namespace {
 TEST(Render_Device_OpenGL, WithoutADisplayNoWindowOpensUnlessInMemoryVideoIsAskedFor) {
   if (std::filesystem::exists("/dev/dri"))
     GTEST_SKIP() << "this machine has a screen of its own: SDL may draw to it without a display server";
+  // Each case runs in a fresh start of this program, not a copy of this
+  // process with SDL already chosen.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Start_Video_Without_A_Display(nullptr), testing::ExitedWithCode(0),
               "started=0 driver=- held=0 why=no display; .*\n"
@@ -414,6 +414,7 @@ TEST(Render_Device_OpenGL, WithoutADisplayNoWindowOpensUnlessInMemoryVideoIsAske
               "started=1 driver=dummy held=1 why=\n");
   EXPECT_EXIT(Start_Video_Without_A_Display("x11,OFFSCREEN"), testing::ExitedWithCode(0),
               "started=1 driver=offscreen held=1 why=\n");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(Render_Device_OpenGL, SystemListsAdaptersAndFormats) {
